@@ -81,6 +81,18 @@ TEST_F(Truths, ALeafCountsItsItemsAgainstMinAndMax) {
     EXPECT_EQ(truthOf(R"(<Glob pattern="/opt/*/y" min="0" max="0"/>)"), Truth::True);
 }
 
+TEST_F(Truths, ALeafWithAMaxIsUnknownWhenNotAllWasLookedAt) {
+    tree_.write("opt/keys", "-----BEGIN PRIVATE KEY-----\nMIIEvQ\n-----END PRIVATE KEY-----\n");
+    const auto content = [](const std::string& bounds) {
+        return R"(<Content path="/opt/keys" regex="a" )" + bounds + "/>";
+    };
+    EXPECT_EQ(truthOf(content(R"(min="0" max="0")")), Truth::Unknown) << "it may hold one";
+    EXPECT_EQ(truthOf(content(R"(min="0" max="9")")), Truth::Unknown) << "it may hold ten";
+    EXPECT_EQ(truthOf(content(R"(min="1" max="1")")), Truth::Unknown);
+    EXPECT_EQ(truthOf(content(R"(min="0")")), Truth::True) << "whatever it holds";
+    EXPECT_EQ(truthOf(content("")), Truth::Unknown);
+}
+
 TEST_F(Conditions, ASignatureThatEndsUnknownGivesOneEventThatNamesIt) {
     install("here", "1.0");
     EXPECT_FALSE(matches(within("All", std::string(kUnknown) + kUnknown)));
