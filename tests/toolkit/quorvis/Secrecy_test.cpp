@@ -1,5 +1,5 @@
-// What somebody who may write signatures, but not read the files of others, learns from the scanner that root runs: the
-// whole answer of the program, to questions that differ only in whether the secret is guessed right.
+// What the author of signatures can learn from a scanner that runs as root. Two scans differ only in whether the signature
+// guesses a secret correctly; all their output must be the same.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -23,7 +23,7 @@ const std::string kJson = R"({"key":"guess-right","rest":"never-shown"})";
 const std::string kXml = "<a><key>guess-right</key><rest>never-shown</rest></a>";
 const std::string kDistribution = "Metadata-Version: 2.1\nName: never-shown\nVersion: 1.2.3\n\n";
 
-// A yes-or-no question: a leaf in which %P is the path, %G what is guessed. `file` is that in each place.
+// A yes-or-no question: a leaf in which %P stands for the path and %G for the guess. `file` is the file name to ask about.
 struct Question {
     std::string file;
     std::string leaf;
@@ -51,7 +51,7 @@ std::string thisMachine() {
     return name.machine;
 }
 
-// Of one text file: what it holds.
+// Questions about the content of a text file.
 std::vector<Question> questionsOfText(const std::string& file, const std::string& sum) {
     std::vector<Question> questions;
     const auto ask = [&](const std::string& leaf, const std::string& right, const std::string& wrong) {
@@ -76,7 +76,7 @@ std::vector<Question> questionsOfText(const std::string& file, const std::string
     return questions;
 }
 
-// Of a directory of files of each form.
+// Questions about a directory with files of each format.
 std::vector<Question> questionsOfContent(const std::string& sum) {
     std::vector<Question> questions = questionsOfText("/text.conf", sum);
     questions.push_back({"/data.json", "<Property id='a' path='%P' format='json' key='key' regex='%G'/>",
@@ -90,7 +90,7 @@ std::vector<Question> questionsOfContent(const std::string& sum) {
     return questions;
 }
 
-// Of what anybody may ask of a file, but not where he may not search the directory.
+// Questions about the attributes of a file, which require access to its directory only.
 std::vector<Question> questionsOfNames() {
     const std::string size = std::to_string(kText.size());
     return {{"", "<File path='%P/text.%G'/>", "conf", "none"},
@@ -139,16 +139,16 @@ class Secrecy : public testing::Test {
         ASSERT_EQ(0, chmod((tree_.path() / path).c_str(), mode)) << path;
     }
 
-    // On the machine itself, or in the tree as a copy of another one.
+    // Scans the machine itself, or the tree as a copy of another machine.
     void look(bool live) {
         live_ = live;
         top_ = live ? tree_.path().string() : "";
         asked_.clear();
     }
-    // Asks each question of the files in this directory of the tree.
+    // Asks each question about the files in this directory of the tree.
     void ask(const std::string& directory, const std::vector<Question>& questions) {
         for (Question question : questions) {
-            // A pattern with ".." is invalid.
+            // Patterns with ".." are invalid.
             if (contains(directory, "/..") && contains(question.leaf, "Glob")) continue;
             question.leaf = replaced(question.leaf, "%P", top_ + directory + question.file);
             asked_.push_back(std::move(question));
@@ -170,7 +170,7 @@ class Secrecy : public testing::Test {
         }
         return text + "</Signatures>\n";
     }
-    // With a guid, all signatures have it and are explained.
+    // With a guid, all signatures have this guid and are explained.
     Answer scan(const std::string Question::*guess, const std::string& guid = "") const {
         const std::string output = (dir_.path() / "out.xml").string();
         const std::string warnings = (dir_.path() / "warnings.xml").string();
@@ -184,11 +184,11 @@ class Secrecy : public testing::Test {
         return {zavtest::readAll(output), zavtest::readAll(warnings) + run.output + run.errors};
     }
 
-    // The names that are guessed stand in the events.
+    // Events contain the guessed names.
     static std::string withoutNames(const std::string& text) {
         return replaced(replaced(text, ".none", ".conf"), "/cwq", "/cwd");
     }
-    // How the conditions came out, and not what was asked.
+    // The results of the conditions, without the questions.
     static std::string verdicts(const std::string& text) {
         return std::regex_replace(text, std::regex("\"[^\"]*\""), "");
     }
@@ -204,7 +204,7 @@ class Secrecy : public testing::Test {
         for (const Answer* answer : {&right, &wrong, &explained, &explainedWrong})
             EXPECT_FALSE(contains(answer->matches + answer->said, kShown)) << answer->matches << answer->said;
     }
-    // Each question is answered with "unknown".
+    // Every answer must be "unknown".
     void expectNothingToBeTold() const {
         const Answer right = scan(&Question::right);
         EXPECT_FALSE(contains(right.matches, "guid=")) << right.matches;
@@ -215,7 +215,7 @@ class Secrecy : public testing::Test {
         }
         expectSameAnswers();
     }
-    // Each question is one: what all may see is answered with yes and no.
+    // The questions work: for public files, right guesses are true and wrong guesses are false.
     void expectAnswers() const {
         const std::string right = scan(&Question::right).matches;
         const std::string wrong = scan(&Question::wrong).matches;
@@ -233,7 +233,7 @@ class Secrecy : public testing::Test {
             ask(directory, questionsOfContent(sum));
         for (const char* directory : {"/hidden", "/through"}) ask(directory, questionsOfNames());
     }
-    // Files that all may read, of a name or content that tells that they should not.
+    // Readable files that are secret by their names or contents.
     void writeKnownSecrets() {
         const std::string key = "-----BEGIN PRIVATE KEY-----\n" + kText + "-----END PRIVATE KEY-----\n";
         tree_.write("known/notes.txt", key);
@@ -249,7 +249,7 @@ class Secrecy : public testing::Test {
             if (entry.is_directory()) continue;
             std::vector<Question> questions =
                 questionsOfText("/" + fs::relative(entry.path(), tree_.path()).string(), sumOf(entry.path()));
-            // A key is found where it is searched, and by a hash in the first 4 KiB.
+            // A key is found in the searched text; of hashed files, in the first 4 KiB.
             if (entry.path().filename() == "late.log") {
                 std::erase_if(questions, [](const Question& question) {
                     return contains(question.leaf, "sha256") || contains(question.leaf, "maxBytes");
@@ -266,7 +266,7 @@ class Secrecy : public testing::Test {
     std::vector<Question> asked_;
 };
 
-// A process that waits with these arguments and a secret in its environment.
+// A waiting process with these arguments and a secret in its environment.
 class SecretiveProcess {
   public:
     explicit SecretiveProcess(const Texts& arguments) : pid_(fork()) {
@@ -299,7 +299,7 @@ class SecretiveProcess {
 
 }  // namespace
 
-TEST_F(Secrecy, EveryQuestionHasAnAnswerWhereAllMaySee) {
+TEST_F(Secrecy, PublicFilesAnswerEveryQuestion) {
     for (const bool live : {true, false}) {
         look(live);
         ask("/open", questionsOfContent(sumOf(tree_.path() / "open/text.conf")));
@@ -308,7 +308,7 @@ TEST_F(Secrecy, EveryQuestionHasAnAnswerWhereAllMaySee) {
     }
 }
 
-TEST_F(Secrecy, NothingIsLearntOfWhatModesHide) {
+TEST_F(Secrecy, PermissionsAreNotBypassed) {
     for (const bool live : {true, false}) {
         look(live);
         askWhatModesHide();
@@ -316,7 +316,7 @@ TEST_F(Secrecy, NothingIsLearntOfWhatModesHide) {
     }
 }
 
-TEST_F(Secrecy, NothingIsLearntOfKeysAndFilesOfPasswords) {
+TEST_F(Secrecy, KeysAndPasswordFilesAreNotDisclosed) {
     writeKnownSecrets();
     for (const bool live : {true, false}) {
         look(live);
@@ -325,7 +325,7 @@ TEST_F(Secrecy, NothingIsLearntOfKeysAndFilesOfPasswords) {
     }
 }
 
-TEST_F(Secrecy, NothingIsLearntOfProcessesThroughTheirFiles) {
+TEST_F(Secrecy, FilesOfProcessesAreNotDisclosed) {
     live_ = true;
     const SecretiveProcess process({"--mode=guess-right", kShown});
     process.awaitProgram();
@@ -337,13 +337,13 @@ TEST_F(Secrecy, NothingIsLearntOfProcessesThroughTheirFiles) {
         ask("", questionsOfText(file, sumOf(file)));
     ask("", {{"", "<File path='" + root + "/hidden/text.%G'/>", "conf", "none"},
              {"", "<File path='" + directory + "/%G'/>", "cwd", "cwq"}});
-    // Walks find nothing there for anybody, which is no secret.
+    // Walks never enter it, so an empty result discloses nothing.
     expectSameAnswers();
     std::erase_if(asked_, [](const Question& question) { return contains(question.leaf, "<Glob"); });
     expectNothingToBeTold();
 }
 
-TEST_F(Secrecy, NothingIsLearntOfSecretsAmongArguments) {
+TEST_F(Secrecy, SecretArgumentsAreNotDisclosed) {
     live_ = true;
     const SecretiveProcess process(
         {"--password=guess-right-never-shown", "--token", "guess-right-never-shown", "never-before",

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::uint64_t kPlenty = std::uint64_t{1} << 20;
 
-// A tree with files that others may not see, looked at by somebody who may read them all.
+// A tree with files that other users may not see, read by a privileged scanner.
 class DisclosureTest : public ::testing::Test {
   protected:
     DisclosureTest() : root_(tree_.path().string()) {
@@ -72,7 +72,7 @@ class DisclosureTest : public ::testing::Test {
     Root root_;
 };
 
-TEST_F(DisclosureTest, AFileThatOthersMayNotReadIsNotReadUnderAnyName) {
+TEST_F(DisclosureTest, FilesHiddenFromOthersAreNotReadByAnyPath) {
     for (const char* path : {"/open/group", "/open/own", "/open/program", "/open/twin", "/open/../open//own"})
         expectNotRead(path);
     EXPECT_EQ("public", text("/open/f"));
@@ -80,7 +80,7 @@ TEST_F(DisclosureTest, AFileThatOthersMayNotReadIsNotReadUnderAnyName) {
     EXPECT_EQ(6U, files.look("/open/own").facts.size) << "what others may ask for is told";
 }
 
-TEST_F(DisclosureTest, NothingIsToldOfWhatLiesBelowAHiddenDirectory) {
+TEST_F(DisclosureTest, NothingBelowAHiddenDirectoryIsDisclosed) {
     Files files(root_, settings_, Disclosure(settings_, true));
     for (const char* path :
          {"/home/alice/f", "/home/alice/none", "/home/alice/app/deep/f", "/home/alice/app/none", "/open/l",
@@ -99,7 +99,7 @@ TEST_F(DisclosureTest, NothingIsToldOfWhatLiesBelowAHiddenDirectory) {
     EXPECT_EQ((std::vector<std::string>{"alice"}), files.list("/home").names);
 }
 
-TEST_F(DisclosureTest, AWalkTellsOfHiddenDirectoriesAndNotWhatTheyHold) {
+TEST_F(DisclosureTest, WalksReportHiddenDirectoriesWithoutTheirContent) {
     if (geteuid() != 0) GTEST_SKIP() << "only who may read everything sees more than others";
     EvaluationContext context(root_, settings_);
     for (const char* pattern :
@@ -114,7 +114,7 @@ TEST_F(DisclosureTest, AWalkTellsOfHiddenDirectoriesAndNotWhatTheyHold) {
     EXPECT_FALSE(context.tree().hits({"/unlisted/f", 0, ""}).incomplete);
 }
 
-TEST_F(DisclosureTest, ASettingOpensATreeAndNothingBesideIt) {
+TEST_F(DisclosureTest, SettingOpensExactlyOneTree) {
     settings_.secrets.allow = {"/home//alice/app/"};
     EXPECT_EQ("released", text("/home/alice/app/deep/f"));
     EXPECT_EQ("released", text("/open/dir/app/deep/f"));
@@ -140,14 +140,14 @@ TEST_F(DisclosureTest, ASettingOpensATreeAndNothingBesideIt) {
     expectNotRead("/home/alice/.netrc");
 }
 
-TEST_F(DisclosureTest, APlainUserSeesWhatHeMay) {
+TEST_F(DisclosureTest, UnprivilegedScannerUsesItsOwnPermissions) {
     Files files(root_, settings_, Disclosure(settings_, false));
     EXPECT_EQ("secret", *files.read("/open/own", kPlenty).bytes);
     EXPECT_EQ("secret", *files.read("/home/alice/f", kPlenty).bytes);
     EXPECT_EQ(2U, files.list("/home/alice").names.size());
 }
 
-TEST_F(DisclosureTest, ASecondMountOfProcessesIsAsClosedAsTheFirst) {
+TEST_F(DisclosureTest, OtherMountsOfProcAreHiddenToo) {
     if (geteuid() != 0) GTEST_SKIP() << "only root mounts";
     fs::create_directories(at("srv/p"));
     fs::create_directories(at("srv/bound"));
@@ -181,7 +181,7 @@ TEST_F(DisclosureTest, ASecondMountOfProcessesIsAsClosedAsTheFirst) {
     EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
-TEST_F(DisclosureTest, AFileThatHoldsAKeyIsNotReadWhateverItIsCalled) {
+TEST_F(DisclosureTest, FilesWithKeysAreNotReadUnderAnyName) {
     const std::string key = "-----BEGIN PRIVATE KEY-----\nMIIEvQ\n-----END PRIVATE KEY-----\n";
     tree_.write("open/key", key);
     tree_.write("open/late", std::string(100'000, 'x') + key);

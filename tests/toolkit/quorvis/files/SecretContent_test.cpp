@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(SecretContent, KeysAreKnownAnywhereInAText) {
+TEST(SecretContent, FindsKeysAnywhereInAText) {
     for (
         const std::string& key :
         {"-----BEGIN PRIVATE KEY-----\nMIIE"s, "-----BEGIN RSA PRIVATE KEY-----\r\nMIIE"s,
@@ -32,7 +32,7 @@ TEST(SecretContent, KeysAreKnownAnywhereInAText) {
     }
 }
 
-TEST(SecretContent, StoresOfKeysAreKnownByTheirStart) {
+TEST(SecretContent, RecognisesKeyStoresByTheirStart) {
     for (const std::string& start :
          {"PuTTY-User-Key-File-3: ssh-ed25519\n"s, "\xFE\xED\xFE\xED\0\0\0\2"s, "\xCE\xCE\xCE\xCE\0\0\0\2"s,
           "\x30\x82\x04\xBD\x02\x01\x00\x30\x0D\x06"s, "\x30\x82\x04\xA4\x02\x01\x00\x02\x82\x01"s,
@@ -43,7 +43,7 @@ TEST(SecretContent, StoresOfKeysAreKnownByTheirStart) {
         EXPECT_TRUE(beginsAsKey(start, start.size())) << start;
 }
 
-TEST(SecretContent, WhatOnlyTalksOfKeysIsNone) {
+TEST(SecretContent, AcceptsTextsThatOnlyMentionKeys) {
     for (const std::string& text :
          {"-----BEGIN CERTIFICATE-----\nMIIE"s, "-----BEGIN PUBLIC KEY-----\nMIIE"s,
           "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmQ"s,
