@@ -14,8 +14,8 @@ std::string within(const std::string& element, const std::string& content) {
     return "<" + element + ">" + content + "</" + element + ">";
 }
 
-// What a condition comes to can be seen from outside: true matches, false does not and is silent, unknown does
-// not and tells so.
+// Shows the result of a condition: if it is true, the signature matches; if it is false, it does not; if it is unknown, an
+// event says so.
 class Truths : public Evaluation {
   protected:
     Truth truthOf(const std::string& condition) {
@@ -30,13 +30,13 @@ class Truths : public Evaluation {
     }
 };
 
-TEST_F(Truths, ALeafIsWhatItFinds) {
+TEST_F(Truths, ALeafIsTrueIfItFindsItems) {
     EXPECT_EQ(truthOf(kTrue), Truth::True);
     EXPECT_EQ(truthOf(kFalse), Truth::False);
     EXPECT_EQ(truthOf(kUnknown), Truth::Unknown);
 }
 
-TEST_F(Truths, AllIsFalseIfOneIsElseUnknownIfOneIs) {
+TEST_F(Truths, AllIsFalseIfOneIsFalseElseUnknownIfOneIsUnknown) {
     const std::string t = kTrue;
     const std::string f = kFalse;
     const std::string u = kUnknown;
@@ -46,7 +46,7 @@ TEST_F(Truths, AllIsFalseIfOneIsElseUnknownIfOneIs) {
     EXPECT_EQ(truthOf(within("All", u + t)), Truth::Unknown);
 }
 
-TEST_F(Truths, AnyIsTrueIfOneIsElseUnknownIfOneIs) {
+TEST_F(Truths, AnyIsTrueIfOneIsTrueElseUnknownIfOneIsUnknown) {
     const std::string t = kTrue;
     const std::string f = kFalse;
     const std::string u = kUnknown;
@@ -62,13 +62,13 @@ TEST_F(Truths, NotKeepsUnknown) {
     EXPECT_EQ(truthOf(within("Not", kUnknown)), Truth::Unknown);
 }
 
-TEST_F(Truths, OptionalIsTrueAlways) {
+TEST_F(Truths, OptionalIsAlwaysTrue) {
     EXPECT_EQ(truthOf(within("Optional", kTrue)), Truth::True);
     EXPECT_EQ(truthOf(within("Optional", kFalse)), Truth::True);
     EXPECT_EQ(truthOf(within("Optional", kUnknown)), Truth::True);
 }
 
-TEST_F(Truths, ALeafCountsItsItemsAgainstMinAndMax) {
+TEST_F(Truths, TheNumberOfItemsMustBeBetweenMinAndMax) {
     tree_.write("opt/a/x", "");
     tree_.write("opt/b/x", "");
     const auto glob = [](const std::string& bounds) {
@@ -81,7 +81,7 @@ TEST_F(Truths, ALeafCountsItsItemsAgainstMinAndMax) {
     EXPECT_EQ(truthOf(R"(<Glob pattern="/opt/*/y" min="0" max="0"/>)"), Truth::True);
 }
 
-TEST_F(Truths, ALeafWithAMaxIsUnknownWhenNotAllWasLookedAt) {
+TEST_F(Truths, ALeafWithAMaxIsUnknownIfSomethingWasNotExamined) {
     tree_.write("opt/keys", "-----BEGIN PRIVATE KEY-----\nMIIEvQ\n-----END PRIVATE KEY-----\n");
     const auto content = [](const std::string& bounds) {
         return R"(<Content path="/opt/keys" regex="a" )" + bounds + "/>";
@@ -93,7 +93,7 @@ TEST_F(Truths, ALeafWithAMaxIsUnknownWhenNotAllWasLookedAt) {
     EXPECT_EQ(truthOf(content("")), Truth::Unknown);
 }
 
-TEST_F(Conditions, ASignatureThatEndsUnknownGivesOneEventThatNamesIt) {
+TEST_F(Conditions, AnUnknownSignatureGivesOneEventWithItsGuid) {
     install("here", "1.0");
     EXPECT_FALSE(matches(within("All", std::string(kUnknown) + kUnknown)));
     std::vector<EventList::Entry> unresolved;
@@ -114,7 +114,7 @@ TEST_F(Conditions, AVariableWithoutAValueIsNamedInAnEvent) {
     EXPECT_EQ(event.leaf, "p");
 }
 
-TEST_F(Conditions, OtherSignaturesStillCountWhenOneIsUnknown) {
+TEST_F(Conditions, AnUnknownSignatureDoesNotAffectOthers) {
     install("here", "1.0");
     const std::vector<Match> found =
         evaluate(R"(<Signature guid="a" name="A"><Match><Package name="${nothing}"/></Match></Signature>
@@ -123,16 +123,16 @@ TEST_F(Conditions, OtherSignaturesStillCountWhenOneIsUnknown) {
     EXPECT_EQ(found.front().guid, "b");
 }
 
-TEST_F(Conditions, WhatFailsBehindAFalseSiblingIsNotAsked) {
+TEST_F(Conditions, ALeafAfterAFalseSiblingIsNotLookedUp) {
     install("here", "1.0");
     EXPECT_FALSE(matches(within("All", std::string(kFalse) + kUnknown)));
     EXPECT_TRUE(matches(within("Any", std::string(kTrue) + kUnknown)));
     EXPECT_TRUE(eventCodes().empty());
 }
 
-TEST_F(Conditions, ExplainShowsEachConditionWithItsTruth) {
+TEST_F(Conditions, ExplainShowsTheResultOfEachCondition) {
     install("here", "1.0");
-    explained_ = "G";  // identifiers are the same in any case
+    explained_ = "G";  // identifiers are case-insensitive
     matches(within("All", std::string(kTrue) + within("Not", kFalse)));
     EXPECT_EQ(sink_.explanation, (std::vector<std::string>{
                                      "    Package name=\"here\", items found: 1: true",
@@ -143,13 +143,13 @@ TEST_F(Conditions, ExplainShowsEachConditionWithItsTruth) {
                                  }));
 }
 
-TEST_F(Conditions, NothingIsExplainedUnasked) {
+TEST_F(Conditions, NothingIsExplainedByDefault) {
     install("here", "1.0");
     EXPECT_TRUE(matches(kTrue));
     EXPECT_TRUE(sink_.explanation.empty());
 }
 
-TEST_F(Conditions, AfterTheTimeLimitNothingMoreIsEvaluatedAndThatIsTold) {
+TEST_F(Conditions, AfterTheTimeLimitNothingIsEvaluatedWhichIsReported) {
     install("here", "1.0");
     settings_.evaluation.timeLimit = std::chrono::seconds(0);
     EXPECT_FALSE(matches(kTrue));

@@ -13,7 +13,7 @@ std::string shown(std::initializer_list<std::string> arguments) {
     return argumentsWithoutSecrets(all);
 }
 
-TEST(SecretArguments, ValuesOfOptionsThatNameSecretsAreLeftOut) {
+TEST(SecretArguments, ValuesOfOptionsWithSecretNamesAreReplaced) {
     for (const char* name :
          {"--password", "--passwd",      "-password",    "--db-pass",      "--pwd",
           "--token",    "--api-key",     "--apikey",     "--secret",       "--clientSecret",
@@ -30,7 +30,7 @@ TEST(SecretArguments, ValuesOfOptionsThatNameSecretsAreLeftOut) {
     }
 }
 
-TEST(SecretArguments, AssignmentsAndHeadersAreLeftOut) {
+TEST(SecretArguments, AssignmentsAndHeadersAreReplaced) {
     EXPECT_EQ("env PGPASSWORD=*** psql", shown({"env", "PGPASSWORD=hunter2", "psql"}));
     EXPECT_EQ("env AWS_SECRET_ACCESS_KEY=***", shown({"env", "AWS_SECRET_ACCESS_KEY=hunter2"}));
     EXPECT_EQ("curl -H Authorization: ***", shown({"curl", "-H", "Authorization: Bearer hunter2"}));
@@ -43,7 +43,7 @@ TEST(SecretArguments, AssignmentsAndHeadersAreLeftOut) {
               shown({"java", "jdbc:mysql://h/d?user=u&password=hunter2&x=y"}));
 }
 
-TEST(SecretArguments, OptionsOfOneLetterAreLeftOutWhereTheyMayBePasswords) {
+TEST(SecretArguments, OneLetterOptionsThatMayBePasswordsAreReplaced) {
     EXPECT_EQ("/usr/bin/mysql -u root -p***", shown({"/usr/bin/mysql", "-u", "root", "-phunter"}));
     EXPECT_EQ("p -p***", shown({"p", "-phunter2"}));
     EXPECT_EQ("p -p *** x", shown({"p", "-p", "hunter2", "x"}));
@@ -57,7 +57,7 @@ TEST(SecretArguments, OptionsOfOneLetterAreLeftOutWhereTheyMayBePasswords) {
     EXPECT_EQ("xfreerdp /p:***", shown({"xfreerdp", "/p:hunter2"}));
 }
 
-TEST(SecretArguments, UsersInAddressesAndKeysAreLeftOut) {
+TEST(SecretArguments, UsersInUrlsAndKeysAreReplaced) {
     EXPECT_EQ("git clone https://***@host/x", shown({"git", "clone", "https://user:hunter2@host/x"}));
     EXPECT_EQ("git clone https://***@host", shown({"git", "clone", "https://ghp_abc@host"}));
     EXPECT_EQ("p pg://***@h/d", shown({"p", "pg://u:hun/ter2@h/d"}));
@@ -68,7 +68,7 @@ TEST(SecretArguments, UsersInAddressesAndKeysAreLeftOut) {
     EXPECT_EQ("p ***", shown({"p", "-----BEGIN RSA PRIVATE KEY-----\nMII"}));
 }
 
-TEST(SecretArguments, WhatTellsSoftwareApartStays) {
+TEST(SecretArguments, HarmlessArgumentsAreKept) {
     for (const char* arguments :
          {"java -Xmx1g -cp /opt/a.jar:/opt/b.jar -Dcatalina.home=/opt/tomcat "
           "org.apache.catalina.startup.Bootstrap start",
