@@ -345,10 +345,11 @@ TEST_F(Secrecy, FilesOfProcessesAreNotDisclosed) {
 
 TEST_F(Secrecy, SecretArgumentsAreNotDisclosed) {
     live_ = true;
+    // No other test runs a program with these arguments at the same time.
     const SecretiveProcess process(
-        {"--password=guess-right-never-shown", "--token", "guess-right-never-shown", "never-before",
-         "https://user:guess-right-never-shown@host/", "PGPASSWORD=guess-right-never-shown",
-         "-Dapp.secret=guess-right-never-shown", "--mode=open-right"});
+        {"--password=other-right-never-shown", "--token", "other-right-never-shown", "never-before",
+         "https://user:other-right-never-shown@host/", "PGPASSWORD=other-right-never-shown",
+         "-Dapp.secret=other-right-never-shown", "--mode=open-right"});
     process.awaitProgram();
     const auto askAll = [&](const Texts& expressions, const std::string& right, const std::string& wrong) {
         for (const std::string& expression : expressions) {
@@ -360,7 +361,7 @@ TEST_F(Secrecy, SecretArgumentsAreNotDisclosed) {
     expectAnswers();
     asked_.clear();
     askAll({"%G", "--password=%G", "--token %G", "user:%G@", "PGPASSWORD=%G", "secret=%G", "=%G-never"},
-           "guess-right", "guess-wrong");
+           "other-right", "other-wrong");
     askAll({"--password=[^ ]{%G}( |$)", "--token [^ ]{%G}( |$)"}, "23", "24");
     expectSameAnswers();
 }
